@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kestrova-cli split: the sentence lines of a lesson, an LRC skeleton, and the error path;
 # kestrova-cli lrc: offsets within bounds, word-timed lines and their words, and a file too
-# large to be subtitles refused.
+# large to be subtitles refused; kestrova-cli rtf: a note's text with its cells.
 set -u
 cli=$1
 media=$2
@@ -44,6 +44,14 @@ head -c $((16 * 1024 * 1024 + 1)) /dev/zero | tr '\0' '[' > "$tmp/huge.lrc"
 err=$("$cli" lrc "$tmp/huge.lrc" 2>&1 >/dev/null); rc=$?
 check "a file over 16 MB exits 1" "$rc" 1
 check "and says why" "$(printf '%s\n' "$err" | grep -c 'larger than 16 MB')" 1
+
+printf '{\\rtf1 {\\*\\generator x;}\\trowd\\cellx1\\cellx2\\pard\\intbl a\\cell b\\cell\\row\\pard{\\pict\\bin2 }}} end\\par}' > "$tmp/note.rtf"
+out=$("$cli" rtf "$tmp/note.rtf" 2>"$tmp/err"); rc=$?
+check "rtf exit code" "$rc" 0
+check "rtf cells by a tab, rows by a line" "$out" "$(printf '\na\tb\n end')"
+check "rtf names what the editor cannot show" "$(grep -c '图片' "$tmp/err")" 1
+"$cli" rtf "$tmp/far.lrc" >/dev/null 2>&1; rc=$?
+check "rtf of a file that is not RTF exits 1" "$rc" 1
 
 [ $fail -eq 0 ] && echo "cli: all checks passed"
 exit $fail

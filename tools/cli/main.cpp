@@ -2,14 +2,20 @@
 //   kestrova-cli split [--noise N] [--gap N] [--format lrc] FILE
 //   kestrova-cli lrc [--length CS] FILE     (CS: the media's length, which bounds the offset)
 //   kestrova-cli check [--case] [--spaces] [--punc] [--abbr] REFERENCE ANSWER
+//   kestrova-cli rtf FILE                   (the text a note shows in the editor)
 #include "common/Util.h"
 #include "dictation/AnswerCheck.h"
+#include "library/Rtf.h"
 #include "repeat/Splitter.h"
 #include "subtitle/Lrc.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QTextDocument>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace kestrova;
 
@@ -20,7 +26,8 @@ int Usage() {
                  "usage: kestrova-cli split [--noise N | --auto] [--gap N] [--format lrc] FILE\n"
                  "       kestrova-cli lrc [--length CS] [--words] FILE\n"
                  "       kestrova-cli check [--case] [--spaces] [--punc] [--abbr] "
-                 "REFERENCE ANSWER\n");
+                 "REFERENCE ANSWER\n"
+                 "       kestrova-cli rtf FILE\n");
     return 2;
 }
 
@@ -141,15 +148,45 @@ int Split(const QStringList& args) {
     return 0;
 }
 
+// The plain text of an RTF document as the notes editor shows it: a row's cells separated by a
+// tab, rows and paragraphs by a line end. What the editor cannot show is named on stderr.
+int Rtf(const QStringList& args) {
+    if (args.size() != 1 || args[0].startsWith("--")) return Usage();
+    QFile file(args[0]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "kestrova-cli: %s: cannot be read\n", qPrintable(args[0]));
+        return 1;
+    }
+    QTextDocument document;
+    const rtf::ReadResult read = rtf::ReadDocument(file.readAll(), document);
+    if (!read.ok) {
+        std::fprintf(stderr, "kestrova-cli: %s: not an RTF document\n", qPrintable(args[0]));
+        return 1;
+    }
+    std::fputs(rtf::PlainText(document).toUtf8().constData(), stdout);
+    if (!read.unshown.isEmpty())
+        std::fprintf(stderr, "kestrova-cli: %s: not shown: %s\n", qPrintable(args[0]),
+                     read.unshown.join(QStringLiteral(", ")).toUtf8().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Text documents need fonts, hence a GUI application for rtf; it never opens a window.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "rtf") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty()) return Usage();
     const QString command = args.takeFirst();
     if (command == "split") return Split(args);
     if (command == "lrc") return Lrc(args);
     if (command == "check") return Check(args);
+    if (command == "rtf") return Rtf(args);
     return Usage();
 }
