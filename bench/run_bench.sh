@@ -76,6 +76,7 @@ fi
 ./build-bench/bench/bench_waveform "$media/three_hours.mp3"
 
 ./build-bench/bench/bench_subtitle
+./build-bench/bench/bench_rtf
 KESTROVA_PACK=$PWD/build-bench/kestrova-pack ./build-bench/bench/bench_userdata "$media/hour.mp3"
 
 # The follow-reading comparison picture: 10 s of speech against 10 s of recording.
