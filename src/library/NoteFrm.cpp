@@ -7,7 +7,11 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -60,7 +64,20 @@ CNoteFrm::CNoteFrm(QWidget* parent, const QString& fileName, int saveDelayMs)
     font.setPointSize(10);
     m_editor->document()->setDefaultFont(font);
     m_editor->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_guardBar = new QWidget(this);
+    m_guardBar->setObjectName(QStringLiteral("guardBar"));
+    auto* guardLayout = new QHBoxLayout(m_guardBar);
+    guardLayout->setContentsMargins(4, 2, 4, 2);
+    m_guardText = new QLabel(m_guardBar);
+    m_guardText->setWordWrap(true);
+    auto* editAnyway = new QPushButton(QString::fromUtf8("仍要编辑"), m_guardBar);
+    editAnyway->setObjectName(QStringLiteral("editAnyway"));
+    connect(editAnyway, &QPushButton::clicked, this, [this] { EditAnyway(); });
+    guardLayout->addWidget(m_guardText, 1);
+    guardLayout->addWidget(editAnyway);
+    m_guardBar->hide();
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_guardBar);
     layout->addWidget(m_editor, 1);
     setFocusProxy(m_editor); // the page given the keyboard gives it to the text
 
@@ -131,17 +148,83 @@ QAction* CNoteFrm::Command(const QString& name) const {
     return m_toolBar->findChild<QAction*>(name);
 }
 
+QString CNoteFrm::OriginalCopyPath() const {
+    const QString base = QFileInfo(m_fileName).completeBaseName();
+    QString path = DataFolder() + "Temp/" + base + ".orig.rtf";
+    // An earlier original stays: each file the learner chose to edit over is kept.
+    for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
+        path = DataFolder() + "Temp/" + base + ".orig" + QString::number(n) + ".rtf";
+    return path;
+}
+
+QString CNoteFrm::GuardText() const {
+    return m_guarded ? m_guardText->text() : QString();
+}
+
+void CNoteFrm::Guard(const QString& why) {
+    m_guarded = true;
+    m_guardText->setText(why + QString::fromUtf8("点“仍要编辑”时，原文件先另存为 %1。")
+                                   .arg(QFileInfo(OriginalCopyPath()).fileName()));
+    m_guardBar->show();
+    m_editor->setReadOnly(true);
+}
+
+bool CNoteFrm::EditAnyway() {
+    if (!m_guarded) return true;
+    const QString copy = OriginalCopyPath();
+    QFile original(Path());
+    QString error;
+    QByteArray bytes;
+    const bool read = original.open(QIODevice::ReadOnly);
+    if (read) bytes = original.readAll();
+    const bool written = read && WriteWholeFile(copy, bytes, &error);
+    if (!CheckWrite(copy, written, read ? error : original.errorString())) return false;
+    SetUserDataModified(true); // the copy is packed with the lesson's work
+    m_guarded = false;
+    m_guardBar->hide();
+    m_editor->setReadOnly(false);
+    return true;
+}
+
 void CNoteFrm::LoadNotes() {
     m_autosave->stop();
+    m_guarded = false;
+    m_guardBar->hide();
+    m_editor->setReadOnly(false);
     m_editor->clear();
     QFile file(Path());
-    if (file.open(QIODevice::ReadOnly)) rtf::Read(file.readAll(), *m_editor->document());
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            Guard(QString::fromUtf8("此笔记无法读取（%1），为免丢失，现以只读方式打开。")
+                      .arg(file.errorString()));
+        } else if (file.size() > kMaxFileBytes) {
+            Guard(QString::fromUtf8("此笔记过大（%1 MB），未在此打开，原文件保持不变。")
+                      .arg(file.size() >> 20));
+        } else {
+            const QByteArray bytes = file.readAll();
+            // Each paragraph ends in \par (which \pard also matches) or in a table cell.
+            const qsizetype paragraphs =
+                bytes.count("\\par") - bytes.count("\\pard") + bytes.count("\\cell");
+            if (paragraphs > kMaxParagraphs) {
+                Guard(QString::fromUtf8("此笔记过大（约 %1 段），未在此打开，原文件保持不变。")
+                          .arg(paragraphs));
+            } else {
+                const rtf::ReadResult read = rtf::ReadDocument(bytes, *m_editor->document());
+                if (!read.ok && !bytes.trimmed().isEmpty())
+                    Guard(QString::fromUtf8("此笔记不是 RTF 格式，无法显示，为免丢失，现以只读方式打开。"));
+                else if (!read.unshown.isEmpty())
+                    Guard(QString::fromUtf8("此笔记含有无法显示的内容（%1），为免丢失，现以只读方式打开。")
+                              .arg(read.unshown.join(QString::fromUtf8("、"))));
+            }
+        }
+    }
     m_editor->document()->setModified(false);
 }
 
 bool CNoteFrm::SaveNotes() {
     m_autosave->stop();
-    if (!m_editor->document()->isModified()) return true;
+    // A guarded file is never written over: the editor holds less than the file.
+    if (m_guarded || !m_editor->document()->isModified()) return true;
     QDir().mkpath(DataFolder() + "Temp");
     QString error;
     const bool written = WriteWholeFile(Path(), rtf::Write(*m_editor->document()), &error);

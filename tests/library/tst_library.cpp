@@ -216,6 +216,52 @@ private Q_SLOTS:
             }
     }
 
+    // A note holding what the editor cannot show opens read-only and is never written over;
+    // editing anyway keeps the original beside it first.
+    void notesKeepWhatTheyCannotShow_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("picture") << QByteArray("{\\rtf1 BEFORE {\\pict\\bin3 }}}} AFTER\\par}")
+                                 << QString::fromUtf8("图片");
+        QTest::newRow("not rtf") << QByteArray("<html>notes</html>") << QString::fromUtf8("不是 RTF");
+        QByteArray huge = "{\\rtf1 ";
+        for (qsizetype i = 0; i <= CNoteFrm::kMaxParagraphs; ++i) huge += "x\\par ";
+        QTest::newRow("too many paragraphs") << huge + "}" << QString::fromUtf8("过大");
+    }
+    void notesKeepWhatTheyCannotShow() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QDir().mkpath(DataFolder() + "Temp");
+        for (const QString& name : QDir(DataFolder() + "Temp").entryList({"Note*"}, QDir::Files))
+            QFile::remove(DataFolder() + "Temp/" + name);
+        QVERIFY(WriteWholeFile(CNoteFrm::FilePath(), content));
+        CNoteFrm notes(nullptr, QStringLiteral("Note.rtf"), 0);
+        notes.LoadNotes();
+        QVERIFY(notes.Guarded());
+        QVERIFY(notes.Editor()->isReadOnly());
+        QVERIFY2(notes.GuardText().contains(why), qPrintable(notes.GuardText()));
+        QVERIFY(notes.GuardText().contains("Note.orig.rtf"));
+        // Whatever reaches the editor, the file stays as it was.
+        notes.Editor()->document()->setPlainText("typed over");
+        notes.Editor()->document()->setModified(true);
+        QVERIFY(notes.SaveNotes());
+        auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytesOf(CNoteFrm::FilePath()), content);
+        SetUserDataModified(false);
+        QVERIFY(notes.EditAnyway());
+        QVERIFY(!notes.Guarded() && !notes.Editor()->isReadOnly());
+        QVERIFY(UserDataModified()); // the kept original goes with the lesson's work
+        QCOMPARE(bytesOf(DataFolder() + "Temp/Note.orig.rtf"), content);
+        notes.Editor()->setPlainText("new notes");
+        notes.Editor()->document()->setModified(true);
+        QVERIFY(notes.SaveNotes());
+        QVERIFY(bytesOf(CNoteFrm::FilePath()).contains("new notes"));
+        QCOMPARE(bytesOf(DataFolder() + "Temp/Note.orig.rtf"), content);
+    }
+
     void notesSaveOnlyWhenChanged() {
         QDir().mkpath(DataFolder() + "Temp");
         QFile::remove(CNoteFrm::FilePath());
