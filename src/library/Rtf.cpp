@@ -529,6 +529,7 @@ private:
     // ---- characters ----
 
     void Byte(char c) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return; // no text, as with \u
         if (static_cast<unsigned char>(c) < 0x80) {
             Char(QChar::fromLatin1(c));
             return;
@@ -836,7 +837,8 @@ private:
         if (S().dest == Dest::Alternative) return;
         if (w == "u" && hasParam) {
             const int code = p < 0 ? p + 65536 : p;
-            if (code > 0 && code <= 0xFFFF) Char(QChar(char16_t(code)));
+            // Control characters other than a tab are no text of a paragraph.
+            if ((code >= 0x20 || code == '\t') && code <= 0xFFFF) Char(QChar(char16_t(code)));
             SkipFallback(S().uc);
             return;
         }

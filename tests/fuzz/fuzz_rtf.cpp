@@ -1,4 +1,5 @@
-// The RTF reader takes any bytes without crashing or hanging, and what it read writes back.
+// The RTF reader takes any bytes without crashing or hanging, and what it read writes back:
+// reading what our writer wrote gives the same text again.
 #include "library/Rtf.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QTextDocument doc;
     QByteArray bytes("{\\rtf1 ");
     bytes.append(reinterpret_cast<const char*>(data), qsizetype(size));
-    kestrova::rtf::Read(bytes, doc);
-    kestrova::rtf::Write(doc);
+    if (!kestrova::rtf::Read(bytes, doc)) return 0;
+    QTextDocument back;
+    if (!kestrova::rtf::Read(kestrova::rtf::Write(doc), back) ||
+        kestrova::rtf::PlainText(back) != kestrova::rtf::PlainText(doc))
+        __builtin_trap();
     return 0;
 }

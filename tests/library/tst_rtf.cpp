@@ -97,6 +97,8 @@ private Q_SLOTS:
         QTest::newRow("unicode with fallbacks")
             << QByteArray("{\\rtf1 a\\u0?b\\u65536?c\\uc2\\u20320\\'c4\\'e3d\\u-3913?\\par}")
             << U("abc你d\uF0B7\n") << QString();
+        QTest::newRow("control characters are no text")
+            << QByteArray("{\\rtf1 a\\'04b\\u1?c\\'0\\par}") << "abc\n" << QString();
         QTest::newRow("list numbers kept, bullets as a list")
             << QByteArray("{\\rtf1 {\\listtext 10.\\tab}ten\\par\\pard{\\pntext\\'b7\\tab}dot\\par}")
             << "10.\tten\ndot\n" << QString();
