@@ -1,6 +1,8 @@
 // User-data benchmarks: packing and unpacking a lesson's work (500 sentences, 100 KiB of
 // notes, dictation text; each under 300 ms), and exporting a courseware of a long lesson
-// against a plain copy of its media file (ratio target <= 1.5).
+// against a plain copy of its media file (ratio target <= 1.5). Each export is checked: it
+// says it succeeded, and the courseware holds the whole media file; otherwise the benchmark
+// fails rather than report the time of a failure.
 // Usage: bench_userdata LONG.mp3
 #include "common/AppSetting.h"
 #include "common/Util.h"
@@ -31,6 +33,10 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+}
+int Fail(const char* what) {
+    std::fprintf(stderr, "bench_userdata: %s\n", what);
+    return 1;
 }
 } // namespace
 
@@ -73,6 +79,8 @@ int main(int argc, char** argv) {
                 Median(pack), Median(unpack));
 
     const QString media = QString::fromLocal8Bit(argv[1]);
+    // Temp now holds work of this lesson, as when the learner exports the open lesson.
+    Write(temp + "/Info.ini", media.toUtf8());
     std::vector<double> copy, exportMs;
     for (int i = 0; i < 5; ++i) {
         const QString target = work.filePath("copy.mp3");
@@ -85,8 +93,13 @@ int main(int argc, char** argv) {
         QFile::remove(work.filePath("lesson.kcw"));
         data.SetCurrentEntry(media);
         t = Clock::now();
-        data.Export(work.filePath("lesson.kcw"));
+        const bool exported = data.Export(work.filePath("lesson.kcw"));
         exportMs.push_back(Ms(t));
+        if (!exported) return Fail("the courseware export failed");
+        QTemporaryDir out;
+        if (data.RunArchiver({"e", "-O+", work.filePath("lesson.kcw"), out.path()}, nullptr) != 0 ||
+            QFileInfo(out.filePath("audio.dat")).size() != QFileInfo(media).size())
+            return Fail("the courseware does not hold the whole media file");
     }
     std::printf(
         "courseware export of %s: %.1f ms, plain copy %.1f ms, ratio %.2f (target <= 1.5)\n",

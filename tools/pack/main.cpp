@@ -26,7 +26,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -193,6 +192,9 @@ int Add(const fs::path& archivePath, const fs::path& folder) {
     if (fd < 0) return Fail("cannot write " + archivePath.string() + ": " + Errno(errno));
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
+    // Unblocked: each piece of data goes straight to the file (libarchive's default copies it
+    // into 10 KiB blocks first, thousands of system calls for a courseware's media).
+    archive_write_set_bytes_per_block(a, 0);
     if (archive_write_open_fd(a, fd) != ARCHIVE_OK) {
         const std::string why = archive_error_string(a);
         archive_write_free(a);
@@ -204,24 +206,35 @@ int Add(const fs::path& archivePath, const fs::path& folder) {
     // The kept members first, then the folder's files.
     bool ok = CopyKept(archivePath, files, a, error);
     for (auto it = files.begin(); ok && it != files.end(); ++it) {
-        std::ifstream in(it->second, std::ios::binary);
+        const int in = ::open(it->second.c_str(), O_RDONLY | O_CLOEXEC);
         const std::uint64_t size = fs::file_size(it->second, ec);
-        if (!in || ec) {
+        if (in < 0 || ec) {
+            if (in >= 0) ::close(in);
             error = "cannot read " + it->second.string();
             ok = false;
             break;
         }
         if (!WriteHeader(a, it->first, size, error)) {
+            ::close(in);
             ok = false;
             break;
         }
-        static std::vector<char> buf(1 << 20);
-        while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0)
-            if (archive_write_data(a, buf.data(), size_t(in.gcount())) < 0) {
+        static std::vector<char> buf(4 << 20);
+        for (;;) {
+            const ssize_t got = ::read(in, buf.data(), buf.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error = "cannot read " + it->second.string() + ": " + Errno(errno);
+                ok = false;
+            }
+            if (got <= 0) break;
+            if (archive_write_data(a, buf.data(), size_t(got)) < 0) {
                 error = archive_error_string(a);
                 ok = false;
                 break;
             }
+        }
+        ::close(in);
     }
     if (archive_write_close(a) != ARCHIVE_OK && ok) {
         error = archive_error_string(a);
