@@ -165,6 +165,23 @@ void CX11Hotkeys::Unregister(int id) {
     xcb_flush(m_connection);
 }
 
+bool CX11Hotkeys::HeldElsewhere(std::uint16_t code, std::uint8_t modifiers) {
+    const xcb_keysym_t keysym = KeysymOf(code);
+    xcb_keycode_t* keycodes =
+        keysym == XCB_NO_SYMBOL ? nullptr : xcb_key_symbols_get_keycode(m_symbols, keysym);
+    const xcb_keycode_t keycode = keycodes ? keycodes[0] : xcb_keycode_t(XCB_NO_SYMBOL);
+    std::free(keycodes);
+    if (keycode == XCB_NO_SYMBOL) return false;
+    const std::uint16_t mask = ModMask(modifiers);
+    // A grab of our own would be released by the probe's ungrab: it is ours, not held.
+    for (const Grab& g : m_grabs)
+        if (g.keycode == keycode && g.modifiers == mask) return false;
+    constexpr int kProbe = -1;
+    const Result result = Register(kProbe, code, modifiers);
+    Unregister(kProbe);
+    return result == Result::InUse;
+}
+
 void CX11Hotkeys::UnregisterAll() {
     while (!m_grabs.empty())
         Unregister(m_grabs.front().id);

@@ -30,6 +30,10 @@ public:
     Result Register(int id, std::uint16_t code, std::uint8_t modifiers);
     void Unregister(int id);
     void UnregisterAll();
+    // Whether another client (the window manager, a desktop's key daemon) grabs the
+    // combination on the root window: then the program's window never receives it either.
+    // Our own hotkeys are no other client's.
+    bool HeldElsewhere(std::uint16_t code, std::uint8_t modifiers);
     // The hotkey a key press (its keycode and modifier state) stands for.
     std::optional<int> Match(std::uint8_t keycode, std::uint16_t state) const;
 

@@ -74,6 +74,15 @@ QStringList CHotkeyFilter::Register(const AccelItems& table) {
     return told;
 }
 
+QStringList CHotkeyFilter::TakenElsewhere(const AccelItems& table) {
+    QStringList taken;
+    if (!m_hotkeys) return taken;
+    for (const ACCEL_ITEM& item : table)
+        if (!item.systemHotkey && item.key && m_hotkeys->HeldElsewhere(item.key, item.modifiers))
+            taken << item.keyText;
+    return taken;
+}
+
 void CHotkeyFilter::PortalBound(const QStringList& ids) {
     QStringList missing;
     for (const ACCEL_ITEM& item : m_asked)

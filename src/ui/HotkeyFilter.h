@@ -28,6 +28,10 @@ public:
     // tell the learner (a combination held elsewhere, a failure). Through the portal the
     // answer comes later, as `windowOnly`.
     QStringList Register(const AccelItems& table);
+    // The key texts of the window shortcuts of `table` that another client (the window
+    // manager, the desktop) grabs system-wide, so that the window never receives them. Known
+    // on X11 only; empty elsewhere.
+    QStringList TakenElsewhere(const AccelItems& table);
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 

@@ -198,6 +198,7 @@ private:
     CHotkeyFilter* m_hotkeys = nullptr;
     std::unique_ptr<CAlarmClock> m_alarms;
     bool m_toldNoHotkeys = false;
+    QStringList m_toldTakenKeys; // window shortcuts the desktop grabs, told once each
     bool m_activated = false;
 };
 

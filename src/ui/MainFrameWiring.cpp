@@ -98,6 +98,17 @@ void CMainFrame::ApplyShortcuts(const AccelItems& table) {
     }
     for (const QString& text : m_hotkeys->Register(m_shortcuts))
         m_prompts->Tell(MessageKind::Error, text);
+    // A window shortcut the desktop grabs never reaches the window: told once for each.
+    QStringList untold;
+    for (const QString& key : m_hotkeys->TakenElsewhere(m_shortcuts))
+        if (!m_toldTakenKeys.contains(key)) untold << key;
+    if (!untold.isEmpty()) {
+        m_toldTakenKeys << untold;
+        m_prompts->Tell(MessageKind::Information,
+                        QString::fromUtf8("以下快捷键已被桌面占用，本程序收不到：%1。"
+                                          "可在“快捷键设置”中另选组合。")
+                            .arg(untold.join(QString::fromUtf8("、"))));
+    }
     if (!m_hotkeys->Available()) {
         QStringList windowOnly;
         for (const ACCEL_ITEM& item : m_shortcuts)

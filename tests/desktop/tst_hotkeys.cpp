@@ -124,6 +124,30 @@ private Q_SLOTS:
         // A key with no X key is refused outright.
         QCOMPARE(hotkeys.Register(1, 0, kVirtual | kCtrl), CX11Hotkeys::Result::Failed);
     }
+
+    // A window manager grabs Ctrl+Alt+Left to switch workspaces: a window shortcut on it would
+    // never arrive, and the probe says so without disturbing the keys that are free or ours.
+    void windowKeysTheDesktopHolds() {
+        CX11Hotkeys hotkeys(m_ours, m_root);
+        xcb_grab_key(m_other, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                     Keycode(m_other, XK_Left), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_flush(m_other);
+        QTest::qWait(50);
+        QVERIFY(hotkeys.HeldElsewhere(37, kVirtual | kCtrl | kAlt));  // Left
+        QVERIFY(!hotkeys.HeldElsewhere(39, kVirtual | kCtrl | kAlt)); // Right
+        QCOMPARE(hotkeys.Register(122, 75, kVirtual | kCtrl | kAlt),
+                 CX11Hotkeys::Result::Registered);
+        QVERIFY(!hotkeys.HeldElsewhere(75, kVirtual | kCtrl | kAlt)); // ours
+        Type(XK_k);
+        QCOMPARE(Received(hotkeys), std::vector<int>{122}); // and still grabbed
+        // The probe let the free key go again: the other client can take it.
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+            m_other, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, Keycode(m_other, XK_Right),
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(m_other, cookie);
+        QVERIFY(!error);
+        std::free(error);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHotkeys)

@@ -399,9 +399,7 @@ private Q_SLOTS:
             CMainFrame frame(settings);
             frame.Activate();
             QVERIFY(QFile::exists(table)); // the factory set, copied
-            QVERIFY(frame.Action(CommandId::PlayPause)
-                        ->shortcuts()
-                        .contains(QKeySequence("Ctrl+Alt+P")));
+            QVERIFY(frame.Action(CommandId::PlayPause)->shortcuts().contains(QKeySequence("Space")));
             QVERIFY(frame.Action(CommandId::SlowDown)
                         ->shortcuts()
                         .contains(QKeySequence("Ctrl+Alt+-")));
@@ -409,7 +407,7 @@ private Q_SLOTS:
             CMediaCore& engine = frame.Session().Engine();
             QVERIFY(engine.IsPlaying());
             QApplication::setActiveWindow(&frame);
-            QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+            QTest::keyClick(&frame, Qt::Key_Space);
             QVERIFY(engine.IsPaused());
             QVERIFY(frame.close());
         }
@@ -453,7 +451,7 @@ private Q_SLOTS:
                     return list->topLevelItem(i);
             return static_cast<QTreeWidgetItem*>(nullptr);
         };
-        QCOMPARE(row(117)->text(1), QString("Ctrl+Alt+P"));
+        QCOMPARE(row(117)->text(1), QString("Space"));
         auto* key = page.findChild<QComboBox*>("keyList");
         auto set = [&](std::uint16_t nameId, bool ctrl, bool shift, const char* keyName) {
             list->setCurrentItem(row(nameId));
@@ -474,6 +472,32 @@ private Q_SLOTS:
         list->setCurrentItem(row(121));
         QVERIFY(page.findChild<QCheckBox*>("ctrlCheck")->isChecked());
         QCOMPARE(key->currentText(), QString("F5"));
+    }
+
+    // The factory set takes no combination that common desktops (GNOME, KDE, Xfce, openbox)
+    // keep for themselves, and none twice or over a command's own key: each would never fire.
+    void factoryKeysLeaveTheDesktopItsOwn() {
+        const AccelItems table =
+            shortcuts::Load(QCoreApplication::applicationDirPath() + "/sc.dat");
+        QVERIFY(table.size() >= 19);
+        QList<QKeySequence> taken;
+        for (const char* k : {"Ctrl+Alt+Left", "Ctrl+Alt+Right", "Ctrl+Alt+Up", "Ctrl+Alt+Down",
+                              "Ctrl+Alt+Home", "Ctrl+Alt+End", "Ctrl+Alt+T", "Ctrl+Alt+D",
+                              "Ctrl+Alt+A", "Ctrl+Alt+L", "Ctrl+Alt+Del", "Ctrl+Alt+Backspace",
+                              "Ctrl+Alt+Esc", "Ctrl+Alt+Tab", "Alt+Tab", "Alt+F4", "Alt+Space",
+                              "Alt+Esc", "Ctrl+Esc", "Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4"})
+            taken << QKeySequence(QString::fromLatin1(k));
+        for (const CommandInfo& info : AllCommands())
+            taken << QKeySequence::listFromString(QString::fromLatin1(info.shortcut));
+        QList<QKeySequence> factory;
+        for (const ACCEL_ITEM& item : table) {
+            const QKeySequence keys = shortcuts::Sequence(item);
+            QVERIFY2(!keys.isEmpty(), qPrintable(item.keyText));
+            QVERIFY2(!taken.contains(keys), qPrintable(item.keyText));
+            QVERIFY2(!factory.contains(keys), qPrintable(item.keyText));
+            QVERIFY(!item.systemHotkey); // window keys: media keys come through MPRIS
+            factory << keys;
+        }
     }
 
     // The options dialog: pages filled from the settings; a change enables Apply, which
